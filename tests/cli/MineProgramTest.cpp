@@ -538,7 +538,7 @@ TEST_F(MineProgramTest, seedsThatAreNoText_exitTwoNamingTheLineBeforeAnythingIsA
     EXPECT_EQ(webRequest(server->url("/market/log")), ""); // no request at all reached the stand-in
 }
 
-TEST_F(MineProgramTest, listsSplitAtFullWidthCommasAndEnumerationCommas) {
+TEST_F(MineProgramTest, includeAndExcludeLists_splitAtFullWidthCommasAndEnumerationCommas) {
     const MineResult run =
         mine({"run", "--seed", "连衣裙", "--depth", "2", "--sources", "pc", "--interval-ms", "0", "--include",
               " 连衣裙，男士 ", "--exclude", "夏、 装", "--out", file("l.csv")});
@@ -629,7 +629,7 @@ TEST_F(MineProgramTest, title_refusedRequestsExitTwoAndWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(file("t.csv")));
 }
 
-TEST_F(MineProgramTest, helpAndVersion) {
+TEST_F(MineProgramTest, helpAndVersion_listEveryCommandAndOptionAndTheVersion) {
     const MineResult help = runMine(home(), {"run", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char *option :

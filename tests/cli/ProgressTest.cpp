@@ -5,7 +5,7 @@
 namespace orbisel::cli {
 namespace {
 
-TEST(Progress, durationText_minutesOrHours) {
+TEST(ProgressTest, durationText_minutesOrHours) {
     const std::pair<double, std::string> cases[] = {
         {0, "0:00"},  {9.4, "0:09"}, {247, "4:07"}, {3600, "1:00:00"}, {3 * 3600 + 5 * 60 + 9, "3:05:09"},
         {-5, "0:00"},
@@ -14,7 +14,7 @@ TEST(Progress, durationText_minutesOrHours) {
         EXPECT_EQ(durationText(seconds), text) << seconds;
 }
 
-TEST(Progress, line_barCountsAndTimeLeft) {
+TEST(ProgressTest, line_barCountsAndTimeLeft) {
     core::RunProgress p;
     p.queriesDone = 30;
     p.queriesPlanned = 120;

@@ -81,7 +81,7 @@ Outcome simulate(double limit, double burst, int queries, int concurrency, milli
     return out;
 }
 
-TEST(HostPaceTest, findsTheHostsLimitWithFewRefusals) {
+TEST(HostPaceTest, hostLimit_isFoundWithFewRefusals) {
     struct Case {
         double limit, burst;
         double leastRatio;
@@ -100,7 +100,7 @@ TEST(HostPaceTest, findsTheHostsLimitWithFewRefusals) {
     }
 }
 
-TEST(HostPaceTest, refusalsOfOneBurstCountOnce) {
+TEST(HostPaceTest, refusalsOfOneBurst_countOnce) {
     HostPace pace(0, 20);
     const Clock::time_point t0{std::chrono::hours(1)};
     std::vector<HostPace::Start> burst;
@@ -115,7 +115,7 @@ TEST(HostPaceTest, refusalsOfOneBurstCountOnce) {
     EXPECT_TRUE(pace.refused(pace.started(t0 + milliseconds(200)), t0 + milliseconds(300)));
 }
 
-TEST(HostPaceTest, slowAnswersCutTheRate) {
+TEST(HostPaceTest, slowAnswers_cutTheRate) {
     HostPace pace(50, 20);
     Clock::time_point t{std::chrono::hours(1)};
     for (int i = 0; i < 5; ++i, t += milliseconds(50))
@@ -126,7 +126,7 @@ TEST(HostPaceTest, slowAnswersCutTheRate) {
     EXPECT_GE(pace.interval(), milliseconds(20));
 }
 
-TEST(RefusalStreakTest, pausesThenBlocks) {
+TEST(RefusalStreakTest, countedRefusals_pauseThenBlock) {
     using A = RefusalAction;
     struct Case {
         bool adaptive;
@@ -153,7 +153,7 @@ TEST(RefusalStreakTest, pausesThenBlocks) {
 }
 
 // The stand-in's token bucket, which the pacing benchmark runs against.
-TEST(TokenBucketStandInTest, refusesBeyondItsBudget) {
+TEST(TokenBucketStandInTest, requestsBeyondTheBudget_areRefused) {
     test::MarketplaceServer server;
     ASSERT_TRUE(server.running());
     ASSERT_TRUE(server.limitRate(0.5, 3));

@@ -57,7 +57,7 @@ TEST_F(ResultWritersTest, sourcesText_inSourceOrder) {
     EXPECT_EQ(sourceLabelsText(sourceBit(DeepSource::Arrow)), "箭头词");
 }
 
-TEST_F(ResultWritersTest, formatFollowsTheExtension) {
+TEST_F(ResultWritersTest, outputFormat_followsTheExtension) {
     EXPECT_EQ(outputFormatFor("a/b.CSV"), OutputFormat::Csv);
     EXPECT_EQ(outputFormatFor("结果.xlsx"), OutputFormat::Xlsx);
     EXPECT_EQ(outputFormatFor("x.jsonl"), OutputFormat::Jsonl);

@@ -50,7 +50,7 @@ protected:
     };
 };
 
-TEST_F(RootWordTableTest, userWordsAndSeedsStayWholeAndSeedPartsAreMarked) {
+TEST_F(RootWordTableTest, userWordsAndSeeds_stayWhole_andSeedPartsAreMarked) {
     RootWordTable table(RootWordSetup{shopDictionary(), {"韩都衣舍"}, {"妈妈装"}});
     addRows(table);
     // 热度 of the rows on the largest sum 4.0: 50, 25, none, 12.5, 100.
@@ -65,7 +65,7 @@ TEST_F(RootWordTableTest, userWordsAndSeedsStayWholeAndSeedPartsAreMarked) {
     EXPECT_EQ(lines(plain.entries())[1], "装 3 150 87.5");
 }
 
-TEST_F(RootWordTableTest, heatFollowsTheRunsLargestSumAsRowsGrow) {
+TEST_F(RootWordTableTest, heat_followsTheRunsLargestSumAsRowsGrow) {
     RootWordTable table(RootWordSetup{shopDictionary(), {}, {"妈妈装"}});
     addRows(table);
     ResultRow grown = rows[2];
@@ -77,7 +77,7 @@ TEST_F(RootWordTableTest, heatFollowsTheRunsLargestSumAsRowsGrow) {
                                              "衣 1 0 6.3", "连衣裙 1 7 50.0", "都 1 0 6.3", "韩 1 0 6.3"}));
 }
 
-TEST_F(RootWordTableTest, sortsByEachColumnWithNoneLastAndTiesByWord) {
+TEST_F(RootWordTableTest, entries_sortByEachColumnWithNoneLastAndTiesByWord) {
     RootWordTable table(RootWordSetup{shopDictionary(), {"韩都衣舍"}, {"妈妈装"}});
     addRows(table);
     const struct {
@@ -105,7 +105,7 @@ TEST_F(RootWordTableTest, sortsByEachColumnWithNoneLastAndTiesByWord) {
     }
 }
 
-TEST_F(RootWordTableTest, fileHoldsHeatToOneDecimalAndTheSeedMark) {
+TEST_F(RootWordTableTest, file_holdsHeatToOneDecimalAndTheSeedMark) {
     RootWordTable table(RootWordSetup{shopDictionary(), {}, {"妈妈装"}});
     addRows(table);
     QTemporaryDir dir;

@@ -31,7 +31,7 @@ TEST(WordFilterTest, keeps_includeExcludeAndLength) {
         EXPECT_EQ(WordFilter(c.include, c.exclude, c.minChars, c.maxChars).keeps(c.word), c.kept) << c.word;
 }
 
-TEST(WordFilterTest, fromRunOptions) {
+TEST(WordFilterTest, filterFromRunOptions_keepsByIncludeExcludeAndLength) {
     DeepRunOptions options;
     options.include = {"裙"};
     options.exclude = {"童"};

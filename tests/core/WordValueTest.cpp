@@ -82,7 +82,7 @@ TEST(WordValueTest, suggestionEarning_outsideTheAnswerEarnsNothing) {
     EXPECT_DOUBLE_EQ(empty.heat(0), 0.0);
 }
 
-TEST(RunComparisonTest, statesOrderChangesAndRises) {
+TEST(RunComparisonTest, compareRuns_givesStatesOrderChangesAndRises) {
     const std::vector<ComparedSide> older = {
         {"连衣裙", 100, 50}, {"Dress ", 10, 20}, {"旧词", 5, 10}, {"零", 0, 1}, {"连衣裙", 7, 99}};
     const std::vector<ComparedSide> newer = {

@@ -712,7 +712,7 @@ TEST_F(DeepMiningWindowTest, noSeedsOrBrokenStore_areSaidInPlainWords) {
     EXPECT_FALSE(child<QPushButton>("继续")->isEnabled());
 }
 
-TEST(DeepMiningEntry, keywordWindowButton_fitsTheFreeStripAndOpensOneWindow) {
+TEST(DeepMiningEntryTest, keywordWindowButton_fitsTheFreeStripAndOpensOneWindow) {
     const WindowLayout layout = mainWindowLayout();
     QRect button;
     for (const ControlRow &c : layout.controls)

@@ -84,7 +84,7 @@ protected:
     TitleTab m_tab;
 };
 
-TEST_F(TitleTabTest, composesTheSeedsTitlesWithTheirRootWordsAndCopiesOne) {
+TEST_F(TitleTabTest, compose_listsTheSeedsTitlesWithTheirRootWordsAndCopiesOne) {
     auto *seeds = child<QListWidget>("标题种子词");
     ASSERT_EQ(seeds->count(), 2);
     EXPECT_EQ(seeds->currentItem()->text(), QStringLiteral("连衣裙"));
@@ -124,7 +124,7 @@ TEST_F(TitleTabTest, composesTheSeedsTitlesWithTheirRootWordsAndCopiesOne) {
     }
 }
 
-TEST_F(TitleTabTest, editingUpdatesTheFiguresAndTurnsTheCountRedWithTheReason) {
+TEST_F(TitleTabTest, editing_updatesTheFiguresAndTurnsTheCountRedWithTheReason) {
     ASSERT_TRUE(compose());
     type(QStringLiteral("连衣裙女装"));
     EXPECT_EQ(text("标题字节"), QStringLiteral("10 / 60 字节"));
@@ -161,7 +161,7 @@ TEST_F(TitleTabTest, editingUpdatesTheFiguresAndTurnsTheCountRedWithTheReason) {
     EXPECT_EQ(text("标题问题"), QString());
 }
 
-TEST_F(TitleTabTest, refusedRequestsAndWordListsAreSaidInPlainWords) {
+TEST_F(TitleTabTest, refusedRequestsAndWordLists_areSaidInPlainWords) {
     const struct {
         QString must;
         QString avoid;

@@ -49,7 +49,7 @@ private:
     std::string m_error;
 };
 
-TEST(JsonCommaLocale, numbersKeepTheirPoint) {
+TEST(JsonCommaLocaleTest, numbers_keepTheirPoint) {
     CommaLocale locale;
     ASSERT_EQ(locale.error(), "") << "the decimal-comma locale " << kCommaLocale << " cannot be created";
     const std::string savedLanguage = std::getenv("LC_ALL") ? std::getenv("LC_ALL") : "";

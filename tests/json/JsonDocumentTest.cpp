@@ -95,26 +95,26 @@ const ReadCase kReadCases[] = {
      "3"},
 };
 
-class JsonReads : public testing::TestWithParam<ReadCase> {};
+class JsonReadsTest : public testing::TestWithParam<ReadCase> {};
 
-TEST_P(JsonReads, giveTheDocumentedResult) {
+TEST_P(JsonReadsTest, read_givesTheDocumentedResult) {
     JsonDocument document;
     ASSERT_TRUE(document.parse(GetParam().json));
     EXPECT_EQ(GetParam().read(document), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(EdgeCases, JsonReads, testing::ValuesIn(kReadCases),
+INSTANTIATE_TEST_SUITE_P(EdgeCases, JsonReadsTest, testing::ValuesIn(kReadCases),
                          [](const testing::TestParamInfo<ReadCase> &info) {
                              return std::string(info.param.name);
                          });
 
-TEST(JsonDocument, newDocument_holdsEmptyObject) {
+TEST(JsonDocumentTest, newDocument_holdsEmptyObject) {
     JsonDocument document;
     EXPECT_EQ(document.toText(), "{}");
     EXPECT_EQ(document.typeOf(), JsonKind::Object);
 }
 
-TEST(JsonDocument, parseResult_followsTheValue) {
+TEST(JsonDocumentTest, parseResult_followsTheValue) {
     JsonDocument document;
     EXPECT_FALSE(document.parse(""));
     EXPECT_EQ(document.toText(), ""); // undefined
@@ -125,7 +125,7 @@ TEST(JsonDocument, parseResult_followsTheValue) {
     EXPECT_TRUE(document.parse("false"));
 }
 
-TEST(JsonDocument, parse_startsFromScratch) {
+TEST(JsonDocumentTest, parse_startsFromScratch) {
     JsonDocument document;
     document.setText("old", "1");
     ASSERT_EQ(document.getText("old"), "1");
@@ -135,7 +135,7 @@ TEST(JsonDocument, parse_startsFromScratch) {
     EXPECT_EQ(document.toText(), R"({"new":2})");
 }
 
-TEST(JsonDocument, invalidJson_failsAndLeavesNull) {
+TEST(JsonDocumentTest, invalidJson_failsAndLeavesNull) {
     JsonDocument document;
     ASSERT_TRUE(document.parse(R"({"a":1})"));
     EXPECT_FALSE(document.parse(R"({"a":1)"));
@@ -146,7 +146,7 @@ TEST(JsonDocument, invalidJson_failsAndLeavesNull) {
     EXPECT_FALSE(document.has("a"));
 }
 
-TEST(JsonDocument, push_createsArrayThenAppends) {
+TEST(JsonDocumentTest, push_createsArrayThenAppends) {
     JsonDocument document;
     document.push("a", "list");
     EXPECT_EQ(document.toText(), R"({"list":["a"]})");
@@ -157,7 +157,7 @@ TEST(JsonDocument, push_createsArrayThenAppends) {
     EXPECT_EQ(document.getText("s", true), R"(["b"])");
 }
 
-TEST(JsonDocument, textValuesThatWouldBreakTheirQuotes_writeNothing) {
+TEST(JsonDocumentTest, textValuesThatWouldBreakTheirQuotes_writeNothing) {
     JsonDocument document;
     document.setText("a", "x");
     for (std::string_view value : {"it's", "back\\slash", "two\nlines"}) {
@@ -170,7 +170,7 @@ TEST(JsonDocument, textValuesThatWouldBreakTheirQuotes_writeNothing) {
     EXPECT_EQ(document.toText(), R"({"a":"x"})");
 }
 
-TEST(JsonDocument, writes_changeTheValue) {
+TEST(JsonDocumentTest, writes_changeTheValue) {
     JsonDocument document;
     document.setText("t", gbk("长款"));
     document.setNumber("n", 0.1);
@@ -199,7 +199,7 @@ TEST(JsonDocument, writes_changeTheValue) {
     EXPECT_EQ(document.toText(), "{}");
 }
 
-TEST(JsonDocument, removeAt_usesOnlyTheFirstBracketPair) {
+TEST(JsonDocumentTest, removeAt_usesOnlyTheFirstBracketPair) {
     JsonDocument document;
     ASSERT_TRUE(document.parse(R"({"list":[1,2,3],"a":[{"b":[7,8,9]},{"b":[]}]})"));
     document.removeAt("list[1]");
@@ -210,7 +210,7 @@ TEST(JsonDocument, removeAt_usesOnlyTheFirstBracketPair) {
     EXPECT_EQ(document.count("list"), 2);
 }
 
-TEST(JsonDocument, copy_sharesTheValueUntilItsOwnerParses) {
+TEST(JsonDocumentTest, copy_sharesTheValueUntilItsOwnerParses) {
     JsonDocument source;
     ASSERT_TRUE(source.parse(R"({"a":{"k":1}})"));
     JsonDocument copy = source;
@@ -232,7 +232,7 @@ TEST(JsonDocument, copy_sharesTheValueUntilItsOwnerParses) {
     EXPECT_EQ(source.toText(), "[5]");
 }
 
-TEST(JsonDocument, memberNames_listsOwnMembersInOrder) {
+TEST(JsonDocumentTest, memberNames_listsOwnMembersInOrder) {
     JsonDocument document;
     ASSERT_TRUE(document.parse(gbk(R"({"a,b":1,"c":2,"颜色":3,"xtoJSONString":4})")));
     TextArray names;
@@ -248,7 +248,7 @@ TEST(JsonDocument, memberNames_listsOwnMembersInOrder) {
     EXPECT_TRUE(names.empty());
 }
 
-TEST(JsonDocument, parse_neverRunsTheText) {
+TEST(JsonDocumentTest, parse_neverRunsTheText) {
     JsonDocument document;
     const char *scripts[] = {
         "(function(){for(;;);})()",
@@ -272,7 +272,7 @@ TEST(JsonDocument, parse_neverRunsTheText) {
     EXPECT_EQ(document.count("s"), 3);
 }
 
-TEST(JsonDocument, pathsAndJsonValues_cannotInjectScript) {
+TEST(JsonDocumentTest, pathsAndJsonValues_cannotInjectScript) {
     JsonDocument document;
     ASSERT_TRUE(document.parse(R"({"a":[1,2]})"));
     EXPECT_EQ(document.count("a;for(;;);a"), 0);
@@ -294,7 +294,7 @@ TEST(JsonDocument, pathsAndJsonValues_cannotInjectScript) {
     EXPECT_EQ(document.getText(R"(["a b"]["c;d"])"), "v");
 }
 
-TEST(JsonDocument, deepOrHugeInput_failsCleanly) {
+TEST(JsonDocumentTest, deepOrHugeInput_failsCleanly) {
     JsonDocument document;
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     EXPECT_FALSE(document.parse(deep));
@@ -316,7 +316,7 @@ TEST(JsonDocument, deepOrHugeInput_failsCleanly) {
     EXPECT_EQ(document.count(), 200001);
 }
 
-TEST(ScriptEngine, memoryCap_failsTheCallAndKeepsTheEngineUsable) {
+TEST(ScriptEngineTest, memoryCap_failsTheCallAndKeepsTheEngineUsable) {
     // Each empty array costs the engine far more than its three bytes of text.
     std::string wide = "[";
     while (wide.size() < (1u << 20))
@@ -337,7 +337,7 @@ TEST(ScriptEngine, memoryCap_failsTheCallAndKeepsTheEngineUsable) {
 
 using test::readFile;
 
-TEST(JsonDocument, suggestionAnswer_readsLikeTheMiningRun) {
+TEST(JsonDocumentTest, suggestionAnswer_readsLikeTheMiningRun) {
     const std::string body = readFile(ORBISEL_JSON_TEST_DATA "/pc_suggest.json");
     ASSERT_FALSE(body.empty());
     JsonDocument document;
@@ -376,7 +376,7 @@ TEST(JsonDocument, suggestionAnswer_readsLikeTheMiningRun) {
     EXPECT_LT(document.count("magic"), 1);
 }
 
-TEST(JsonDocument, relatedBlock_readsWords) {
+TEST(JsonDocumentTest, relatedBlock_readsWords) {
     JsonDocument document;
     ASSERT_TRUE(document.parse(gbk(
         R"({"status":"show","data":{"words":[{"text":"连衣裙女夏","isHighlight":false,"href":"/search?q=a"},{"text":"碎花裙","isHighlight":true,"href":"/search?q=b"}]}})")));

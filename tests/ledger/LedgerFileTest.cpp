@@ -55,7 +55,7 @@ void writeAll(const QString &path, const QByteArray &bytes) {
     f.write(bytes);
 }
 
-TEST(LedgerFile, saveThenLoadRestoresEverythingExactly) {
+TEST(LedgerFileTest, saveThenLoad_restoresEverythingExactly) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sub/temp.txt")); // the folder is created
     const LedgerContent original = awkwardLedger();
@@ -69,7 +69,7 @@ TEST(LedgerFile, saveThenLoadRestoresEverythingExactly) {
     EXPECT_EQ(*loadLedgerFile(path).content, empty);
 }
 
-TEST(LedgerFile, everyTruncationAndEveryFlippedByteIsRejected) {
+TEST(LedgerFileTest, everyTruncationAndEveryFlippedByte_isRejected) {
     LedgerContent small;
     small.rows = 2;
     small.columns = 2;
@@ -87,7 +87,7 @@ TEST(LedgerFile, everyTruncationAndEveryFlippedByteIsRejected) {
     EXPECT_FALSE(decodeLedger(bytes + "x").has_value());
 }
 
-TEST(LedgerFile, absurdCountsAreRejectedWithoutAllocating) {
+TEST(LedgerFileTest, absurdCounts_areRejectedWithoutAllocating) {
     const QByteArray inputs[] = {
         "ORBISEL-LEDGER 1\nrows 999999999999999999999\ncolumns 6\n",
         "ORBISEL-LEDGER 1\nrows 2000000000\ncolumns 2000000000\nwidths 1 1\n",
@@ -101,7 +101,7 @@ TEST(LedgerFile, absurdCountsAreRejectedWithoutAllocating) {
         EXPECT_FALSE(decodeLedger(in).has_value()) << in.left(40).toStdString();
 }
 
-TEST(LedgerFile, damagedFileIsMovedAsideUnchanged) {
+TEST(LedgerFileTest, damagedFile_isMovedAsideUnchanged) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("temp.txt"));
     QByteArray bytes = encodeLedger(awkwardLedger());
@@ -124,14 +124,14 @@ TEST(LedgerFile, damagedFileIsMovedAsideUnchanged) {
     EXPECT_EQ(readAll(loaded.movedTo), bytes);
 }
 
-TEST(LedgerFile, missingFileIsNotDamaged) {
+TEST(LedgerFileTest, missingFile_isNotDamaged) {
     QTemporaryDir dir;
     const LedgerLoadResult loaded = loadLedgerFile(dir.filePath(QStringLiteral("temp.txt")));
     EXPECT_EQ(loaded.status, LedgerLoadResult::Status::Missing);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
-TEST(LedgerFile, failedSaveReportsFalseAndKeepsTheOldFile) {
+TEST(LedgerFileTest, failedSave_reportsFalseAndKeepsTheOldFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("temp.txt"));
     ASSERT_TRUE(saveLedgerFile(path, awkwardLedger()));

@@ -15,7 +15,7 @@ struct ProfitCase {
     const char *profit;
 };
 
-TEST(LedgerProfit, followsTextToNumberRuleAndPercentG13) {
+TEST(LedgerProfitTest, profit_followsTextToNumberRuleAndPercentG13) {
     const ProfitCase cases[] = {
         {"100", "60.5", "39.5"},    {"0.3", "0.1", "0.2"},
         {"１００", "60.5", "39.5"}, // full-width digits
@@ -33,14 +33,14 @@ TEST(LedgerProfit, followsTextToNumberRuleAndPercentG13) {
             << "price " << c.price << " cost " << c.cost;
 }
 
-TEST(LedgerNumbers, numberTextsArePlainDecimal) {
+TEST(LedgerNumbersTest, numberTexts_arePlainDecimal) {
     EXPECT_EQ(formatNumber(-3), "-3");
     EXPECT_EQ(formatNumber(48), "48");
     EXPECT_EQ(formatNumber(1e15), "1e+15");
     EXPECT_EQ(formatNumber(1234567890123.0), "1234567890123");
 }
 
-TEST(LedgerDateText, dropsTrailingZeroTimeFields) {
+TEST(LedgerDateTextTest, dateText_dropsTrailingZeroTimeFields) {
     const struct {
         int h, m, s;
         const char *expected;
@@ -57,7 +57,7 @@ TEST(LedgerDateText, dropsTrailingZeroTimeFields) {
         EXPECT_EQ(gbkToUtf8(ledgerDateText(test::localTime(2019, 1, 25, c.h, c.m, c.s))), c.expected);
 }
 
-TEST(LedgerColumnTotal, truncatesTheRunningSumAfterEveryStep) {
+TEST(LedgerColumnTotalTest, columnTotal_truncatesTheRunningSumAfterEveryStep) {
     const struct {
         TextArray cells;
         long long total;

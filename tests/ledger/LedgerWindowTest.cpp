@@ -174,7 +174,7 @@ TEST_F(LedgerWindowTest, f1Key_opensTheEntryForm) {
     EXPECT_TRUE(opened);
 }
 
-TEST_F(LedgerWindowTest, closingTheFormWithoutSubmitAddsNothing) {
+TEST_F(LedgerWindowTest, closingTheFormWithoutSubmit_addsNothing) {
     Window *w = openLedger();
     QTimer::singleShot(0, [] { closeWindow(WindowId::LedgerEntry); });
     w->click("按钮1");

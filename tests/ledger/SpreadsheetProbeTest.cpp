@@ -16,7 +16,7 @@ void writeFile(const QString &path, const QByteArray &bytes) {
 }
 
 // xdg-mime answers from the XDG folders, which the test points at its own.
-TEST(SpreadsheetProbe, followsTheDesktopDefaultForXlsx) {
+TEST(SpreadsheetProbeTest, spreadsheetHandler_followsTheDesktopDefaultForXlsx) {
     QTemporaryDir root;
     for (const char *name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
         qputenv(name, root.filePath(QString::fromLatin1(name)).toLocal8Bit());

@@ -15,13 +15,13 @@
 namespace orbisel {
 namespace {
 
-class MiningWindows : public ::testing::Test {
+class MiningWindowsTest : public ::testing::Test {
 protected:
     void TearDown() override { test::closeAllWindows(); }
     test::ProgramSeams seams;
 };
 
-TEST_F(MiningWindows, dedupeWindow_buttonCleansItsText) {
+TEST_F(MiningWindowsTest, dedupeWindow_buttonCleansItsText) {
     registerDedupeWindow();
     ASSERT_TRUE(loadWindow(WindowId::Dedupe));
     Window *window = openWindow(WindowId::Dedupe);
@@ -37,7 +37,7 @@ TEST_F(MiningWindows, dedupeWindow_buttonCleansItsText) {
     EXPECT_TRUE(seams.messages.empty());
 }
 
-TEST_F(MiningWindows, dedupeWindow_keepsTypedCharactersGbkLacks) {
+TEST_F(MiningWindowsTest, dedupeWindow_keepsTypedCharactersGbkLacks) {
     registerDedupeWindow();
     ASSERT_TRUE(loadWindow(WindowId::Dedupe));
     Window *window = openWindow(WindowId::Dedupe);
@@ -50,7 +50,7 @@ TEST_F(MiningWindows, dedupeWindow_keepsTypedCharactersGbkLacks) {
     EXPECT_TRUE(seams.messages.empty());
 }
 
-TEST_F(MiningWindows, runListFilter_replacesResultBoxWithMatches) {
+TEST_F(MiningWindowsTest, runListFilter_replacesResultBoxWithMatches) {
     WindowLayout layout{.caption = "filter", .width = 300, .height = 300};
     layout.controls = {
         {.name = "超级编辑框1", .kind = ControlKind::MultiLineEdit, .w = 100, .h = 100},
@@ -69,13 +69,13 @@ TEST_F(MiningWindows, runListFilter_replacesResultBoxWithMatches) {
     EXPECT_EQ(window.text("编辑框TOP结果"), Text());
 }
 
-TEST_F(MiningWindows, openListDownload_opensPublishedAddress) {
+TEST_F(MiningWindowsTest, openListDownload_opensPublishedAddress) {
     openListDownload(ListDownload::TopMobile);
     ASSERT_EQ(seams.openedAddresses.size(), 1u);
     EXPECT_EQ(seams.openedAddresses[0], listDownloadAddress(ListDownload::TopMobile));
 }
 
-TEST_F(MiningWindows, userCsv_replacesBuiltInList) {
+TEST_F(MiningWindowsTest, userCsv_replacesBuiltInList) {
     const QString path = userKeywordListPath(KeywordList::Potential);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     {

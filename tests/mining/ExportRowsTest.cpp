@@ -79,7 +79,7 @@ std::vector<RowsCase> rowsCases() {
 
 class ExportRowsTest : public ::testing::TestWithParam<RowsCase> {};
 
-TEST_P(ExportRowsTest, indexedAndNaivePassesGiveTheExpectedRows) {
+TEST_P(ExportRowsTest, indexedAndNaivePasses_giveTheExpectedRows) {
     const RowsCase &c = GetParam();
     EXPECT_EQ(rowValues(exportRows(c.seedLog, c.harvest)), c.rows);
     EXPECT_EQ(rowValues(naiveExportRows(c.seedLog, c.harvest)), c.rows);
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExportRowsTest, ::testing::ValuesIn(rowsCases())
 
 // Random seeds and items from pieces that stress the matching: bars, commas,
 // double-byte characters whose second byte is "|" or a seed letter, a lone lead byte.
-TEST(ExportRowsRandom, indexedPassMatchesNaiveAlgorithm) {
+TEST(ExportRowsRandomTest, indexedPass_matchesNaiveAlgorithm) {
     const std::vector<Text> pieces = {"a",
                                       "b",
                                       "|",

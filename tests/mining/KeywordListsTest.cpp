@@ -47,7 +47,7 @@ struct ListShape {
     const char *last;
 };
 
-TEST(BuiltInLists, haveHeaderExactCountsAndFixedEnds) {
+TEST(BuiltInListsTest, topAndPotentialLists_haveHeaderExactCountsAndFixedEnds) {
     const std::vector<ListShape> shapes = {
         {KeywordList::Top,
          200000,
@@ -83,7 +83,7 @@ TEST(BuiltInLists, haveHeaderExactCountsAndFixedEnds) {
     EXPECT_EQ(&topKeywordList(), &topKeywordList());
 }
 
-TEST(ListFilter, seedAgainstTopList_keepsListOrder) {
+TEST(ListFilterTest, seedAgainstTopList_keepsListOrder) {
     const Text result = listFilter(g("羽绒服"), topKeywordList());
     EXPECT_TRUE(result.starts_with(g("女羽绒服\r\n羽绒服女\r\n羽绒服\r\n")));
     for (auto line : lines(result))
@@ -98,7 +98,7 @@ struct FilterCase {
     const char *expected;
 };
 
-TEST(ListFilter, edgeCases) {
+TEST(ListFilterTest, edgeCases_giveTheExpectedLinesLikeThePlainAlgorithm) {
     const FilterCase cases[] = {
         {"seed and its longer form", "羽绒服\r\n羽绒服女", "关键词\r\n女羽绒服\r\n羽绒服女\r\n裤\r\n",
          "女羽绒服\r\n羽绒服女\r\n羽绒服女\r\n"},
@@ -127,7 +127,7 @@ struct DedupeCase {
     const char *expected;
 };
 
-TEST(RemoveDuplicates, edgeCases) {
+TEST(RemoveDuplicatesTest, edgeCases_giveTheExpectedLinesLikeThePlainAlgorithm) {
     const DedupeCase cases[] = {
         {"case ignored", "A\r\na\r\nb", "A\r\nb\r\n"},
         {"shorter after longer is dropped", "韩版女装\r\n女装\r\n", "韩版女装\r\n"},
@@ -149,7 +149,7 @@ TEST(RemoveDuplicates, edgeCases) {
 }
 
 // Text as typed: characters GBK lacks stay, and only equal characters match.
-TEST(RemoveDuplicates, typedText_keepsAndComparesCharactersGbkLacks) {
+TEST(RemoveDuplicatesTest, typedText_keepsAndComparesCharactersGbkLacks) {
     const struct {
         const char *text;
         const char *expected;
@@ -175,7 +175,7 @@ Text randomText(std::mt19937 &rng) {
     return text;
 }
 
-TEST(RemoveDuplicates, matchesPlainAlgorithmOnRandomTexts) {
+TEST(RemoveDuplicatesTest, randomTexts_matchThePlainAlgorithm) {
     std::mt19937 rng(7);
     for (int round = 0; round < 20000; ++round) {
         const Text text = randomText(rng) + randomText(rng) + randomText(rng);
@@ -183,7 +183,7 @@ TEST(RemoveDuplicates, matchesPlainAlgorithmOnRandomTexts) {
     }
 }
 
-TEST(RemoveDuplicates, matchesPlainAlgorithmOnListExcerpt) {
+TEST(RemoveDuplicatesTest, listExcerpt_matchesThePlainAlgorithm) {
     // Real keywords, many of them parts of others and repeated.
     const auto entries = lines(potentialKeywordList());
     Text text;
@@ -192,7 +192,7 @@ TEST(RemoveDuplicates, matchesPlainAlgorithmOnListExcerpt) {
     EXPECT_EQ(removeDuplicates(text), plainRemoveDuplicates(text));
 }
 
-TEST(ListFilter, matchesPlainAlgorithmOnRandomTexts) {
+TEST(ListFilterTest, randomTexts_matchThePlainAlgorithm) {
     std::mt19937 rng(11);
     for (int round = 0; round < 20000; ++round) {
         const Text seeds = randomText(rng);
@@ -208,7 +208,7 @@ struct CsvCase {
     const char *expected;
 };
 
-TEST(KeywordListFromCsv, takesFirstColumnAfterHeader) {
+TEST(KeywordListFromCsvTest, csv_givesTheFirstColumnAfterTheHeader) {
     const CsvCase cases[] = {
         {"UTF-8 with BOM and more columns", "\xEF\xBB\xBF搜索词,人气\r\n羽绒服,100\r\n帽 女 冬,90\r\n",
          "关键词\r\n羽绒服\r\n帽 女 冬\r\n"},
@@ -223,7 +223,7 @@ TEST(KeywordListFromCsv, takesFirstColumnAfterHeader) {
         EXPECT_EQ(gbkToUtf8(keywordListFromCsv(c.csv)), c.expected) << c.name;
 }
 
-TEST(ListDownloadAddress, usesFileServiceHostAndPublishedPaths) {
+TEST(ListDownloadAddressTest, addresses_useFileServiceHostAndPublishedPaths) {
     const std::pair<ListDownload, const char *> cases[] = {
         {ListDownload::PotentialPc, "https://files.alicdn.com/tpsservice/"
                                     "a6eb13130e21e429c693c112ef03cf11.csv?spm=a21cz.8094367.889680.1."

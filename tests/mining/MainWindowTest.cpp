@@ -208,7 +208,7 @@ TEST_F(MainWindowTest, dependentKindsAlone_sendNoRequest) {
     EXPECT_TRUE(globalState().seedLog.empty());
 }
 
-TEST_F(MainWindowTest, checkboxesAreReadAtEachStep) {
+TEST_F(MainWindowTest, checkboxes_areReadAtEachStep) {
     script.pc = {{"s1", {"p1", "p2"}}, {"s2", {"p3"}}};
     script.arrows = {{"p1", {"a1"}}, {"p2", {"a2"}}, {"p3", {"a3"}}};
     script.mobile = {{"s1", {"m1"}}, {"s2", {"m2"}}};
@@ -346,7 +346,7 @@ TEST_F(MainWindowTest, statusLine_rotatesSloganAndServiceNotices) {
     EXPECT_EQ(utf8(window->text("标签2")), "Kelmira---我们不生产关键词  我们是关键词的搬运工");
 }
 
-TEST(MainWindowServiceDown, creation_showsServiceStoppedAndEndsProgram) {
+TEST(MainWindowServiceDownTest, creation_showsServiceStoppedAndEndsProgram) {
     ProgramSeams seams;
     serviceEndpoint().host = "127.0.0.1";
     serviceEndpoint().port = orbisel::test::freeLocalPort();

@@ -128,7 +128,7 @@ TEST_F(ExportFileTest, noRun_headerRowOnly) {
 }
 
 // ".csv" anywhere, letter case significant, chooses CSV; everything else is a workbook.
-TEST_F(ExportFileTest, fileTypeFollowsLowerCaseCsvInName) {
+TEST_F(ExportFileTest, fileType_followsLowerCaseCsvInName) {
     const struct {
         const char *name;
         bool csv;
@@ -143,7 +143,7 @@ TEST_F(ExportFileTest, fileTypeFollowsLowerCaseCsvInName) {
     EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(readXlsx(path("r.CSV")))).array().size(), 6);
 }
 
-TEST_F(ExportFileTest, replacesExistingFile) {
+TEST_F(ExportFileTest, existingFile_isReplaced) {
     for (const char *name : {"old.csv", "old.xlsx"}) {
         const QString file = path(name);
         QFile existing(file);
@@ -196,7 +196,7 @@ TEST_F(ExportFileTest, missingFolder_showsMessage) {
     EXPECT_EQ(seams.messages.size(), 2u);
 }
 
-TEST_F(ExportFileTest, exportsLatestRunFromGlobalState) {
+TEST_F(ExportFileTest, latestRun_isExportedFromGlobalState) {
     globalState().seedLog = seedLog;
     globalState().harvest = harvest;
     const QString file = path("run.csv");
@@ -284,12 +284,12 @@ TEST_F(ExportFileTest, dialogCancelled_nothingWrittenNoMessage) {
     EXPECT_TRUE(seams.messages.empty());
 }
 
-TEST(SaveDialogFilter, windowsFilterBecomesQtNameFilters) {
+TEST(SaveDialogFilterTest, windowsFilter_becomesQtNameFilters) {
     EXPECT_EQ(qtNameFilters(G("Excel文档(*.xlsx)|*.xlsx|Excel文档(*.CSV)|*.csv")),
               (QStringList{QStringLiteral("Excel文档(*.xlsx)"), QStringLiteral("Excel文档(*.CSV) (*.csv)")}));
 }
 
-TEST(SaveDialogFilter, bareNameTakesTheChosenFiltersSuffix) {
+TEST(SaveDialogFilterTest, bareName_takesTheChosenFiltersSuffix) {
     const QString xlsx = QStringLiteral("xlsx");
     EXPECT_EQ(suffixForFilter(QStringLiteral("Excel文档(*.CSV) (*.csv)"), xlsx), QStringLiteral("csv"));
     EXPECT_EQ(suffixForFilter(QStringLiteral("Excel文档(*.xlsx)"), xlsx), QStringLiteral("xlsx"));

@@ -37,7 +37,7 @@ Text randomLine(std::mt19937 &rng) {
     return line;
 }
 
-TEST(SubstringIndex, growingText_answersLikePlainSearch) {
+TEST(SubstringIndexTest, growingText_answersLikePlainSearch) {
     std::mt19937 rng(3);
     SubstringIndex index; // nothing set aside: every table grows
     Text text;
@@ -60,7 +60,7 @@ TEST(SubstringIndex, growingText_answersLikePlainSearch) {
     EXPECT_FALSE(index.empty());
 }
 
-TEST(SubstringIndex, loneLeadByteAtTheEnd_matchesFirstByteOfACharacter) {
+TEST(SubstringIndexTest, loneLeadByteAtTheEnd_matchesFirstByteOfACharacter) {
     SubstringIndex index(64);
     EXPECT_FALSE(index.containsIgnoringCase("\xB0"));
     EXPECT_FALSE(index.containsIgnoringCase(""));

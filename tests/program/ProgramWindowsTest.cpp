@@ -9,7 +9,7 @@ namespace orbisel {
 namespace {
 
 // The keyword window opens the deep-mining window by its id; the program registers it.
-TEST(ProgramWindows, keywordWindowDeepMiningButton_opensTheDeepMiningWindow) {
+TEST(ProgramWindowsTest, keywordWindowDeepMiningButton_opensTheDeepMiningWindow) {
     test::ProgramSeams seams;
     registerProgramWindows();
     auto *keywords = new MainWindow;

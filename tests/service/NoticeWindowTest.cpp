@@ -23,7 +23,7 @@ TimePoint localTime(int hour, int minute, int second = 0) {
     return std::chrono::system_clock::from_time_t(std::mktime(&tm));
 }
 
-TEST(NoticeTimeText, hourAndMinuteWithoutLeadingZeros) {
+TEST(NoticeTimeTextTest, timeText_showsHourAndMinuteWithoutLeadingZeros) {
     struct Case {
         int hour, minute;
         const char *text;

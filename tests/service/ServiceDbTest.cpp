@@ -233,7 +233,7 @@ TEST_F(ServiceDbTest, groupDataAccount_readsButCannotWrite) {
     EXPECT_EQ(read("ID=8")[2], "V6.9.2");
 }
 
-TEST(ServiceStopped, showsMessageWithDefaultTitleThenEndsWithZero) {
+TEST(ServiceStoppedTest, serviceStopped_showsMessageWithDefaultTitleThenEndsWithZero) {
     const std::pair<Text, std::string> cases[] = {
         {serviceStoppedMessage(), std::string("软件停止服务 联系QQ") + config::kSupportQq},
         {mainServiceStoppedMessage(), std::string("软件停止服务，请联系QQ") + config::kSupportQq},

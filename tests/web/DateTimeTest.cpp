@@ -18,7 +18,7 @@ Text g(const char *utf8) {
 // The tests run with TZ=Asia/Shanghai (UTC+8) and a 24-hour C locale.
 using test::localTime;
 
-class FixedClock : public ::testing::Test {
+class FixedClockTest : public ::testing::Test {
 protected:
     void TearDown() override { setClockForTesting({}); }
     void setNow(TimePoint t) {
@@ -29,7 +29,7 @@ protected:
 const double kSample = fieldsToDateTime({2019, 1, 25, 9, 5, 7});
 } // namespace
 
-TEST(DateTime, valuesAndCalendarFields_convertBothWays) {
+TEST(DateTimeTest, valuesAndCalendarFields_convertBothWays) {
     EXPECT_DOUBLE_EQ(fieldsToDateTime({1899, 12, 30, 0, 0, 0}), 0.0);
     EXPECT_DOUBLE_EQ(fieldsToDateTime({1900, 1, 1, 12, 0, 0}), 2.5);
     EXPECT_DOUBLE_EQ(fieldsToDateTime({1899, 12, 29, 6, 0, 0}), -1.25);
@@ -53,7 +53,7 @@ TEST(DateTime, valuesAndCalendarFields_convertBothWays) {
     EXPECT_EQ(fromDateTime(kSample), t);
 }
 
-TEST_F(FixedClock, unixTimestamp_followsTheUtc8EpochRule) {
+TEST_F(FixedClockTest, unixTimestamp_followsTheUtc8EpochRule) {
     setNow(localTime(2019, 1, 25, 14, 0, 0, 42));
     EXPECT_EQ(unixTimestamp(), "1548396000042");
     EXPECT_EQ(unixTimestamp(true), "1548396000");
@@ -64,7 +64,7 @@ TEST_F(FixedClock, unixTimestamp_followsTheUtc8EpochRule) {
     EXPECT_EQ(unixTimestamp(true), "1999000000");
 }
 
-TEST(DateTime, formatDateTime_stylesAndParts) {
+TEST(DateTimeTest, formatDateTime_stylesAndParts) {
     struct Case {
         int style, part;
         const char *expected;
@@ -88,12 +88,12 @@ TEST(DateTime, formatDateTime_stylesAndParts) {
         EXPECT_EQ(formatDateTime(kSample, c.style, c.part), g(c.expected)) << c.style << "/" << c.part;
 }
 
-TEST_F(FixedClock, formatDateTime_defaultsToNow) {
+TEST_F(FixedClockTest, formatDateTime_defaultsToNow) {
     setNow(localTime(2021, 6, 1, 23, 4, 5, 900));
     EXPECT_EQ(formatDateTime(std::nullopt, 3, 0), "20210601230405");
 }
 
-TEST(DateTime, formatWithPictures_hourClockAndCopiedBytes) {
+TEST(DateTimeTest, formatWithPictures_hourClockAndCopiedBytes) {
     const double afternoon = fieldsToDateTime({2019, 1, 25, 15, 30, 0});
     EXPECT_EQ(formatWithPictures(afternoon, "", "hh:mm:ss"), "03:30:00");
     EXPECT_EQ(formatWithPictures(afternoon, "", "hh:mm:ss", true), "15:30:00");
@@ -112,7 +112,7 @@ TEST(DateTime, formatWithPictures_hourClockAndCopiedBytes) {
               "d25d");
 }
 
-TEST(DateTime, timeFormatUses24Hour_readsTheLocaleTimeFormat) {
+TEST(DateTimeTest, timeFormatUses24Hour_readsTheLocaleTimeFormat) {
     struct Case {
         const char *format;
         bool expected;
@@ -123,7 +123,7 @@ TEST(DateTime, timeFormatUses24Hour_readsTheLocaleTimeFormat) {
     EXPECT_TRUE(localeUses24Hour()); // the test environment's C.UTF-8 locale
 }
 
-TEST(Numbers, formatAndParseFollowTheNumberRules) {
+TEST(NumbersTest, formatAndParse_followTheNumberRules) {
     EXPECT_EQ(formatNumber(42), "42");
     EXPECT_EQ(formatNumber(60.5), "60.5");
     EXPECT_EQ(formatNumber(3.0), "3");

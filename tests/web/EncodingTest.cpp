@@ -5,7 +5,7 @@
 using namespace orbisel;
 using namespace std::string_literals;
 
-TEST(Encoding, utf8AndGbk_roundTripChineseText) {
+TEST(EncodingTest, utf8AndGbk_roundTripChineseText) {
     EXPECT_EQ(utf8ToGbk("中"), "\xD6\xD0");
     EXPECT_EQ(gbkToUtf8("\xD6\xD0"), "中");
     EXPECT_EQ(utf8ToGbk(""), "");
@@ -19,7 +19,7 @@ TEST(Encoding, utf8AndGbk_roundTripChineseText) {
     EXPECT_EQ(gbkToUtf8(utf8ToGbk(longText)), longText);
 }
 
-TEST(Encoding, badInput_becomesQuestionMarksWithoutLosingNeighbours) {
+TEST(EncodingTest, badInput_becomesQuestionMarksWithoutLosingNeighbours) {
     struct Case {
         std::string input, expected;
         bool fromUtf8;
@@ -43,7 +43,7 @@ TEST(Encoding, badInput_becomesQuestionMarksWithoutLosingNeighbours) {
         EXPECT_EQ(c.fromUtf8 ? utf8ToGbk(c.input) : gbkToUtf8(c.input), c.expected) << c.input;
 }
 
-TEST(Encoding, utf16_endsWithNulUnitAndStopsAtNul) {
+TEST(EncodingTest, utf16_endsWithNulUnitAndStopsAtNul) {
     EXPECT_EQ(toUtf16("中a"), "\x2D\x4E"
                               "a\0\0\0"s);
     EXPECT_EQ(toUtf16("\xD6\xD0", kCodePageGbk), "\x2D\x4E\0\0"s);

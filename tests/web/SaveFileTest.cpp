@@ -51,7 +51,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_P(SaveFileTest, writesAndReplacesKeepingMode) {
+TEST_P(SaveFileTest, writesAndReplaces_keepTheFileMode) {
     const Writer &w = GetParam();
     const std::string file = path("a.txt");
     ASSERT_TRUE(w.write(file, "first\r\n\x81", false));
@@ -95,7 +95,7 @@ mode_t modeOf(const std::string &path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-TEST(SaveFile, createsMissingFoldersOwnerOnlyUnlessTheyMustExist) {
+TEST(SaveFileAccessTest, missingFolders_areCreatedOwnerOnlyUnlessTheyMustExist) {
     QTemporaryDir dir;
     const std::string file = QDir(dir.path()).filePath("x/y/z.txt").toStdString();
     EXPECT_FALSE(saveFileAtomically(file, "a", ParentFolder::MustExist));
@@ -107,7 +107,7 @@ TEST(SaveFile, createsMissingFoldersOwnerOnlyUnlessTheyMustExist) {
 }
 
 // Secrets are the owner's alone: a new file, and one that replaces a file others could read.
-TEST(SaveFile, ownerOnly_gives0600WhateverTheUmaskOrTheReplacedFile) {
+TEST(SaveFileAccessTest, ownerOnly_gives0600WhateverTheUmaskOrTheReplacedFile) {
     const std::pair<const char *, std::function<bool(const std::string &, std::string_view)>> writers[] = {
         {"save",
          [](const std::string &path, std::string_view bytes) {

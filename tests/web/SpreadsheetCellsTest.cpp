@@ -9,7 +9,7 @@
 namespace orbisel {
 namespace {
 
-TEST(CsvField, quotesWhatNeedsItAndKeepsFormulasText) {
+TEST(CsvFieldTest, field_quotesWhatNeedsItAndKeepsFormulasText) {
     const struct {
         std::string_view text, field;
     } cases[] = {
@@ -35,7 +35,7 @@ TEST(CsvField, quotesWhatNeedsItAndKeepsFormulasText) {
     }
 }
 
-TEST(TableSheet, displayWidthCountsWideCharactersTwice) {
+TEST(TableSheetTest, displayWidth_countsWideCharactersTwice) {
     const struct {
         std::string_view text;
         int width;
@@ -48,7 +48,7 @@ TEST(TableSheet, displayWidthCountsWideCharactersTwice) {
 }
 
 // A constant-memory workbook: the layout follows the rows.
-TEST(TableSheet, freezesTheHeaderFiltersTheTableAndFitsTheColumns) {
+TEST(TableSheetTest, sheet_freezesTheHeaderFiltersTheTableAndFitsTheColumns) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("t.xlsx").toStdString();
     lxw_workbook_options options{};

@@ -15,7 +15,7 @@ Text g(const char *utf8) {
 const Text kA = "\xB0\x41";
 } // namespace
 
-TEST(TextRules, findText_stepsOverDoubleByteCharacters) {
+TEST(TextRulesTest, findText_stepsOverDoubleByteCharacters) {
     struct Case {
         Text text, what;
         std::size_t start;
@@ -38,7 +38,7 @@ TEST(TextRules, findText_stepsOverDoubleByteCharacters) {
         EXPECT_EQ(findText(c.text, c.what, c.start, c.ignoreCase), c.expected) << c.text << " / " << c.what;
 }
 
-TEST(TextRules, noOperation_splitsADoubleByteCharacter) {
+TEST(TextRulesTest, noOperation_splitsADoubleByteCharacter) {
     const Text text = "x" + kA + "B" + kA + "By"; // naive byte search sees "AB" twice
     EXPECT_FALSE(containsText(text, "AB"));
     EXPECT_EQ(splitText(text, "AB"), TextArray{text});
@@ -51,7 +51,7 @@ TEST(TextRules, noOperation_splitsADoubleByteCharacter) {
     EXPECT_EQ(trimGbkSpaces("\xB0\xA1\xA1"), "\xB0\xA1\xA1");
 }
 
-TEST(TextRules, trimGbkSpaces_removesAsciiAndFullWidthSpacesOnly) {
+TEST(TextRulesTest, trimGbkSpaces_removesAsciiAndFullWidthSpacesOnly) {
     EXPECT_EQ(trimGbkSpaces("  a b  "), "a b");
     EXPECT_EQ(trimGbkSpaces(g("　 值　")), g("值"));
     EXPECT_EQ(trimGbkSpaces("\ta\r\n"), "\ta\r\n");
@@ -59,7 +59,7 @@ TEST(TextRules, trimGbkSpaces_removesAsciiAndFullWidthSpacesOnly) {
     EXPECT_EQ(trimGbkSpaces(""), "");
 }
 
-TEST(TextRules, splitText_keepsInnerEmptyItemsAndDropsOneTrailing) {
+TEST(TextRulesTest, splitText_keepsInnerEmptyItemsAndDropsOneTrailing) {
     EXPECT_EQ(splitText("a\r\nb", "\r\n"), (TextArray{"a", "b"}));
     EXPECT_EQ(splitText("a\r\n\r\nb\r\n", "\r\n"), (TextArray{"a", "", "b"}));
     EXPECT_EQ(splitText("a;;", ";"), (TextArray{"a", ""}));
@@ -68,7 +68,7 @@ TEST(TextRules, splitText_keepsInnerEmptyItemsAndDropsOneTrailing) {
     EXPECT_EQ(splitText("abc", ""), TextArray{"abc"});
 }
 
-TEST(TextRules, splitText_cutsOnlyAtCharacterBoundaries) {
+TEST(TextRulesTest, splitText_cutsOnlyAtCharacterBoundaries) {
     // 81 0D is one character, so the CR after a lead byte starts no line break;
     // a lone lead byte at the end is a whole character.
     const std::pair<Text, TextArray> cases[] = {
@@ -86,7 +86,7 @@ TEST(TextRules, splitText_cutsOnlyAtCharacterBoundaries) {
     }
 }
 
-TEST(TextRules, textBetween_cutsBetweenMarkers) {
+TEST(TextRulesTest, textBetween_cutsBetweenMarkers) {
     struct Case {
         Text text, left, right;
         std::size_t start;
@@ -108,7 +108,7 @@ TEST(TextRules, textBetween_cutsBetweenMarkers) {
         EXPECT_EQ(textBetween(c.text, c.left, c.right, c.start, c.ignoreCase), c.expected) << c.text;
 }
 
-TEST(TextRules, multiReplace_appliesPairsInOrder) {
+TEST(TextRulesTest, multiReplace_appliesPairsInOrder) {
     EXPECT_EQ(multiReplace("a <b>KW</b> b", {{"<b>", ""}, {"</b>", ""}, {" ", ""}}), "aKWb");
     EXPECT_EQ(multiReplace("a <B>KW</b> b", {{"<b>", ""}, {"</b>", ""}, {" ", ""}}), "aKWb");
     EXPECT_EQ(multiReplace("a <B>KW</b> b", {{"<b>", ""}, {"</b>", ""}}, std::nullopt, 1, true), "a <B>KW b");

@@ -6,7 +6,7 @@
 
 using namespace orbisel;
 
-TEST(Url, hostPortAndPath) {
+TEST(UrlTest, hostPortAndPath_areReadFromTheUrl) {
     struct Case {
         const char *url;
         const char *host, *hostWithPort;
@@ -32,7 +32,7 @@ TEST(Url, hostPortAndPath) {
     }
 }
 
-TEST(Url, urlEncode_flags) {
+TEST(UrlTest, urlEncode_flags) {
     EXPECT_EQ(urlEncode("a b"), "%61%20%62");
     EXPECT_EQ(urlEncode("a b", true), "a%20b");
     EXPECT_EQ(urlEncode("_~-.Az09/", true), "%5F%7E-.Az09%2F");
@@ -42,7 +42,7 @@ TEST(Url, urlEncode_flags) {
     EXPECT_EQ(urlEncode("", true, true), "");
 }
 
-TEST(Cookies, mergeCookies_receivedWinsAndDeletedItemsGo) {
+TEST(CookiesTest, mergeCookies_receivedWinsAndDeletedItemsGo) {
     struct Case {
         const char *sent, *received, *expected;
     } cases[] = {
@@ -62,7 +62,7 @@ TEST(Cookies, mergeCookies_receivedWinsAndDeletedItemsGo) {
     }
 }
 
-TEST(Cookies, itemHelpers) {
+TEST(CookiesTest, itemHelpers_findNamesDedupeAndIndexItems) {
     EXPECT_EQ(cookieName(" sid = 1=2"), "sid");
     EXPECT_EQ(cookieName(" flag "), "flag");
     EXPECT_TRUE(hasCookieName({"a=1", "b=2"}, "b"));

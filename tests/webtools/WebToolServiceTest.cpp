@@ -31,7 +31,7 @@ void pointServiceAt(unsigned port) {
     endpoint.database = config::kServiceDbName;
 }
 
-class WebToolService : public ::testing::Test {
+class WebToolServiceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { registerWebToolWindows(); }
     static void TearDownTestSuite() { disconnectService(); }
@@ -46,7 +46,7 @@ protected:
     ProgramSeams seams;
 };
 
-TEST_F(WebToolService, dataSharingWindow_replacesExplanationWithServiceRow) {
+TEST_F(WebToolServiceTest, dataSharingWindow_replacesExplanationWithServiceRow) {
     ASSERT_TRUE(loadWindow(WindowId::DataSharing));
     Window *window = openWindow(WindowId::DataSharing);
     EXPECT_EQ(window->text("编辑框1"), dataSharingExplanation());
@@ -55,7 +55,7 @@ TEST_F(WebToolService, dataSharingWindow_replacesExplanationWithServiceRow) {
         << utf8(window->text("编辑框1"));
 }
 
-TEST_F(WebToolService, serviceWindows_showTheirPagesAndOpenOnce) {
+TEST_F(WebToolServiceTest, serviceWindows_showTheirPagesAndOpenOnce) {
     ASSERT_TRUE(loadWindow(WindowId::Index));
     ASSERT_TRUE(loadWindow(WindowId::CrowdQuery));
     ASSERT_TRUE(loadWindow(WindowId::PayersQuery));
@@ -84,7 +84,7 @@ TEST_F(WebToolService, serviceWindows_showTheirPagesAndOpenOnce) {
     EXPECT_TRUE(seams.endCodes.empty());
 }
 
-TEST_F(WebToolService, payersWindow_asksOnceWhenServiceVersionDiffers) {
+TEST_F(WebToolServiceTest, payersWindow_asksOnceWhenServiceVersionDiffers) {
     ASSERT_TRUE(loadWindow(WindowId::PayersQuery));
     Window *payers = openWindow(WindowId::PayersQuery);
     ASSERT_NE(payers, nullptr);
@@ -104,7 +104,7 @@ TEST_F(WebToolService, payersWindow_asksOnceWhenServiceVersionDiffers) {
 }
 
 // No server listens on the configured port.
-class ServiceDown : public ::testing::TestWithParam<WindowId> {
+class ServiceDownTest : public ::testing::TestWithParam<WindowId> {
 protected:
     void SetUp() override {
         registerWebToolWindows();
@@ -113,7 +113,7 @@ protected:
     ProgramSeams seams;
 };
 
-TEST_P(ServiceDown, window_endsProgramWithServiceStoppedMessageBeforeShowing) {
+TEST_P(ServiceDownTest, window_endsProgramWithServiceStoppedMessageBeforeShowing) {
     EXPECT_FALSE(loadWindow(GetParam()));
     EXPECT_EQ(openWindow(GetParam()), nullptr);
     ASSERT_EQ(seams.messages.size(), 1u);
@@ -123,10 +123,10 @@ TEST_P(ServiceDown, window_endsProgramWithServiceStoppedMessageBeforeShowing) {
     EXPECT_EQ(seams.endCodes, std::vector<int>{0});
 }
 
-INSTANTIATE_TEST_SUITE_P(ServiceWindows, ServiceDown,
+INSTANTIATE_TEST_SUITE_P(ServiceWindows, ServiceDownTest,
                          ::testing::Values(WindowId::Index, WindowId::CrowdQuery, WindowId::PayersQuery));
 
-class DataSharingServiceDown : public ::testing::Test {
+class DataSharingServiceDownTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerWebToolWindows();
@@ -135,7 +135,7 @@ protected:
     ProgramSeams seams;
 };
 
-TEST_F(DataSharingServiceDown, window_opensAnywayAndEmptiesExplanation) {
+TEST_F(DataSharingServiceDownTest, window_opensAnywayAndEmptiesExplanation) {
     ASSERT_TRUE(loadWindow(WindowId::DataSharing));
     Window *window = openWindow(WindowId::DataSharing);
     ASSERT_NE(window, nullptr);

@@ -46,9 +46,9 @@ struct KeywordCase {
     const char *encoded;
 };
 
-class PayersQuery : public ::testing::TestWithParam<KeywordCase> {};
+class PayersQueryTest : public ::testing::TestWithParam<KeywordCase> {};
 
-TEST_P(PayersQuery, queryButton_navigatesToPopularitySearchForKeyword) {
+TEST_P(PayersQueryTest, queryButton_navigatesToPopularitySearchForKeyword) {
     WindowPtr window(createPayersQueryWindow());
     EXPECT_EQ(browserAddress(*window), "") << "blank until the first query";
     QSignalSpy navigations(window->widgetAs<QWebEngineView>(kBrowserControl), &QWebEngineView::loadFinished);
@@ -63,19 +63,19 @@ TEST_P(PayersQuery, queryButton_navigatesToPopularitySearchForKeyword) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keywords, PayersQuery,
+    Keywords, PayersQueryTest,
     ::testing::Values(KeywordCase{"连衣裙 女 A-b.c_d~/",
                                   "%E8%BF%9E%E8%A1%A3%E8%A3%99%20%E5%A5%B3%20A-b.c%5Fd%7E%2F"},
                       KeywordCase{"", ""}, KeywordCase{" 裙 ", "%20%E8%A3%99%20"},
                       KeywordCase{"a&q=b%", "a%26q%3Db%25"}));
 
-TEST(WebToolAddresses, fixedPagesUseConfiguredHosts) {
+TEST(WebToolAddressesTest, fixedPages_useConfiguredHosts) {
     EXPECT_EQ(indexSiteAddress(), std::string("http://") + config::kIndexHost + "/");
     EXPECT_EQ(crmSiteAddress(), std::string(config::kCrmHost));
     EXPECT_EQ(dataSharePageAddress(), std::string("http://") + config::kDataShareHost + ":88/Index.aspx");
 }
 
-TEST(WebToolWindows, indexAndCrowdWindows_showTheirPagesWithExactCaptions) {
+TEST(WebToolWindowsTest, indexAndCrowdWindows_showTheirPagesWithExactCaptions) {
     WindowPtr index(createIndexWindow());
     showIndexPage(*index);
     EXPECT_EQ(utf8(index->caption()), "窗口1");
@@ -96,7 +96,7 @@ TEST(WebToolWindows, indexAndCrowdWindows_showTheirPagesWithExactCaptions) {
     EXPECT_EQ(crowd->widget(kBrowserControl)->geometry(), QRect(QPoint(0, 8), layout.browser));
 }
 
-TEST(WebToolWindows, payersWindow_keepsVersionCheckInHiddenGroup) {
+TEST(WebToolWindowsTest, payersWindow_keepsVersionCheckInHiddenGroup) {
     WindowPtr window(createPayersQueryWindow());
     EXPECT_EQ(utf8(window->caption()),
               std::string("今日付款人数查询---有问题联系QQ") + config::kSupportQq + std::string(170, '-'));
@@ -115,21 +115,21 @@ struct LayoutCase {
     QSize browser;
 };
 
-class FullScreen : public ::testing::TestWithParam<LayoutCase> {};
+class FullScreenTest : public ::testing::TestWithParam<LayoutCase> {};
 
-TEST_P(FullScreen, layoutFollowsScreenSize) {
+TEST_P(FullScreenTest, layout_followsScreenSize) {
     const FullScreenLayout layout = fullScreenLayout(GetParam().screen);
     EXPECT_EQ(layout.window, GetParam().window);
     EXPECT_EQ(layout.browser, GetParam().browser);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, FullScreen,
+INSTANTIATE_TEST_SUITE_P(Screens, FullScreenTest,
                          ::testing::Values(LayoutCase{{1920, 1080}, {0, 0, 1920, 1053}, {1916, 988}},
                                            LayoutCase{{1366, 768}, {0, 0, 1366, 741}, {1362, 676}},
                                            LayoutCase{{800, 600}, {0, 0, 800, 573}, {796, 508}}));
 
 // Registers the windows that need no service database, as the catalogue would.
-class DataSharing : public ::testing::Test {
+class DataSharingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerWindow(WindowId::DataSharing, createDataSharingWindow);
@@ -138,7 +138,7 @@ protected:
     ProgramSeams seams;
 };
 
-TEST_F(DataSharing, window_showsFiveLineExplanationInRedBoldOnYellow) {
+TEST_F(DataSharingTest, window_showsFiveLineExplanationInRedBoldOnYellow) {
     ASSERT_TRUE(loadWindow(WindowId::DataSharing));
     Window *window = openWindow(WindowId::DataSharing);
     ASSERT_NE(window, nullptr);
@@ -159,7 +159,7 @@ TEST_F(DataSharing, window_showsFiveLineExplanationInRedBoldOnYellow) {
     EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(Qt::red));
 }
 
-TEST_F(DataSharing, buttons_openPageInSystemBrowserAndSupportChat) {
+TEST_F(DataSharingTest, buttons_openPageInSystemBrowserAndSupportChat) {
     ASSERT_TRUE(loadWindow(WindowId::DataSharing));
     Window *window = openWindow(WindowId::DataSharing);
     window->click("按钮1");
@@ -169,7 +169,7 @@ TEST_F(DataSharing, buttons_openPageInSystemBrowserAndSupportChat) {
     EXPECT_EQ(seams.openedAddresses[1], std::string(config::kSupportChatLink));
 }
 
-TEST_F(DataSharing, enterButton_opensBrowserWindowOnceAndBringsItBack) {
+TEST_F(DataSharingTest, enterButton_opensBrowserWindowOnceAndBringsItBack) {
     ASSERT_TRUE(loadWindow(WindowId::DataSharing));
     Window *sharing = openWindow(WindowId::DataSharing);
     sharing->click("按钮2");
@@ -191,7 +191,7 @@ TEST_F(DataSharing, enterButton_opensBrowserWindowOnceAndBringsItBack) {
 }
 
 // A served page with Chinese text, shown by a web tool window's browser.
-class ServedPage : public ::testing::TestWithParam<bool> {
+class ServedPageTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.started());
@@ -209,7 +209,7 @@ protected:
     ProgramSeams seams;
 };
 
-TEST_P(ServedPage, browserRendersLocallyServedPage) {
+TEST_P(ServedPageTest, browser_rendersLocallyServedPage) {
     ASSERT_TRUE(loadWindow(WindowId::DataSharingBrowser));
     Window *window = openWindow(WindowId::DataSharingBrowser);
     auto *view = window->widgetAs<QWebEngineView>(kBrowserControl);
@@ -234,7 +234,7 @@ TEST_P(ServedPage, browserRendersLocallyServedPage) {
         window->grab().save(QString::fromLocal8Bit(shot));
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, ServedPage, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(Addresses, ServedPageTest, ::testing::Bool(),
                          [](const auto &info) { return info.param ? "withScheme" : "bareHost"; });
 
 } // namespace

@@ -26,7 +26,7 @@ void PrintTo(const AnalyticsRow &row, std::ostream *out) {
 
 namespace {
 
-class AnalyticsReader : public ::testing::Test {
+class AnalyticsReaderTest : public ::testing::Test {
 protected:
     std::string path(const std::string &name) const { return m_dir.filePath(QString::fromStdString(name)).toStdString(); }
     std::string write(const std::string &name, std::string_view bytes) const {
@@ -103,7 +103,7 @@ std::string asTabs(std::string csv) {
     return out;
 }
 
-TEST_F(AnalyticsReader, ReadsTheSameTableFromEveryFormatWhateverTheFileIsCalled) {
+TEST_F(AnalyticsReaderTest, everyFormat_readsTheSameTableWhateverTheFileIsCalled) {
     const std::string xls = std::string(ORBISEL_ANALYTICS_FIXTURES) + "/search-words.xls";
     const std::string xlsx = path("search-words.xlsx");
     ASSERT_TRUE(orbisel::test::writeXlsx(xlsx, tableAsXlsx()));
@@ -127,7 +127,7 @@ TEST_F(AnalyticsReader, ReadsTheSameTableFromEveryFormatWhateverTheFileIsCalled)
     }
 }
 
-TEST(AnalyticsFigureText, ReadsSeparatorsPercentsAndBlanksAndRefusesTheRest) {
+TEST(AnalyticsFigureTextTest, figureText_readsSeparatorsPercentsAndBlanksAndRefusesTheRest) {
     struct Case {
         std::string_view text;
         FigureTextKind kind;
@@ -174,7 +174,7 @@ TEST(AnalyticsFigureText, ReadsSeparatorsPercentsAndBlanksAndRefusesTheRest) {
     }
 }
 
-TEST_F(AnalyticsReader, EveryHeaderNameGivesItsFigure) {
+TEST_F(AnalyticsReaderTest, everyHeaderName_givesItsFigure) {
     const std::pair<std::string, F> names[] = {
         {"搜索人气", F::SearchPopularity}, {"全网搜索人气", F::SearchPopularity}, {"搜索热度", F::SearchHeat},
         {"全网搜索热度", F::SearchHeat},   {"点击率", F::ClickRate},            {"全网点击率", F::ClickRate},
@@ -191,7 +191,7 @@ TEST_F(AnalyticsReader, EveryHeaderNameGivesItsFigure) {
     }
 }
 
-TEST_F(AnalyticsReader, FindsTheHeaderAmongTheFirstTenRowsOnly) {
+TEST_F(AnalyticsReaderTest, header_isFoundAmongTheFirstTenRowsOnly) {
     const std::string header = "搜索词,搜索人气\n";
     const std::string notes9(9, '\n');
     struct Case {
@@ -220,7 +220,7 @@ TEST_F(AnalyticsReader, FindsTheHeaderAmongTheFirstTenRowsOnly) {
     }
 }
 
-TEST_F(AnalyticsReader, CsvQuotedFieldsHoldDelimitersQuotesAndLineBreaks) {
+TEST_F(AnalyticsReaderTest, csvQuotedFields_holdDelimitersQuotesAndLineBreaks) {
     const AnalyticsResult read =
         readAnalyticsFile(write("q.csv", "\"搜索词\",\"搜索人气\"\r\n\"连衣\"\"裙\n夏, 新款\",\"1,000\"\r\n词,2"));
     ASSERT_TRUE(read.ok()) << describe(read.error());
@@ -228,7 +228,7 @@ TEST_F(AnalyticsReader, CsvQuotedFieldsHoldDelimitersQuotesAndLineBreaks) {
                                        row("词", 3, {{F::SearchPopularity, 2}})}));
 }
 
-TEST_F(AnalyticsReader, PeriodFromTheFileNameElseANoteRow) {
+TEST_F(AnalyticsReaderTest, period_comesFromTheFileNameElseANoteRow) {
     const std::string table = "统计日期 2026-11-01 至 2026-11-30\n搜索词,搜索热度\n词,1\n";
     struct Case {
         std::string name;
@@ -251,7 +251,7 @@ TEST_F(AnalyticsReader, PeriodFromTheFileNameElseANoteRow) {
     }
 }
 
-TEST_F(AnalyticsReader, XlsxPercentFormattedNumbersReadAsTheirPercent) {
+TEST_F(AnalyticsReaderTest, xlsxPercentFormattedNumbers_readAsTheirPercent) {
     const std::string file = path("percent.xlsx");
     ASSERT_TRUE(orbisel::test::writeXlsx(file, {{"搜索词", "点击率", "支付转化率", "商城点击占比", "搜索人气"},
                                                 {"词", {0.1234, "0.00%"}, {0.5, "0%"}, {0.035, "0.0\"%\""}, {0.25, "0.00"}}}));
@@ -262,7 +262,7 @@ TEST_F(AnalyticsReader, XlsxPercentFormattedNumbersReadAsTheirPercent) {
                                                      {F::MallClickShare, 0.035}, {F::SearchPopularity, 0.25}})});
 }
 
-TEST_F(AnalyticsReader, XlsxFirstSheetByRelationshipsWithInlineAndRichStrings) {
+TEST_F(AnalyticsReaderTest, xlsxFirstSheet_isFoundByRelationships_withInlineAndRichStrings) {
     // The workbook lists data.xml first; sheet1.xml, the usual name, is the second sheet.
     const std::string sheet =
         R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
@@ -315,7 +315,7 @@ void setDirectorySizes(std::string &zip, const std::string &name, std::uint32_t 
     ADD_FAILURE() << "no central directory entry " << name;
 }
 
-TEST_F(AnalyticsReader, HostileAndBrokenWorkbooksAreRefusedWithTheirReason) {
+TEST_F(AnalyticsReaderTest, hostileAndBrokenWorkbooks_areRefusedWithTheirReason) {
     const std::string sheetName = "xl/worksheets/sheet1.xml";
     const std::string bomb = readFile(writeZip("bomb.xlsx", orbisel::test::workbookParts(bombSheet(50'000'000))));
 
@@ -384,7 +384,7 @@ TEST_F(AnalyticsReader, HostileAndBrokenWorkbooksAreRefusedWithTheirReason) {
     }
 }
 
-TEST_F(AnalyticsReader, UnreadableAndForeignFilesAreRefused) {
+TEST_F(AnalyticsReaderTest, unreadableAndForeignFiles_areRefused) {
     struct Case {
         std::string what;
         std::string file;

@@ -16,7 +16,7 @@ namespace {
 
 using Aliases = std::vector<std::string>;
 
-TEST(BrandAliases, BothSidesOfTheSlashTrimmedAndNoneShorterThanTwoCharacters) {
+TEST(BrandAliasesTest, bothSidesOfTheSlash_areTrimmedAndNoneShorterThanTwoCharacters) {
     const std::pair<std::string_view, Aliases> cases[] = {
         {"NANFANG BLACK SESAME/南方黑芝麻", {"NANFANG BLACK SESAME", "南方黑芝麻"}},
         {" Nike / 耐克 ", {"Nike", "耐克"}},
@@ -34,7 +34,7 @@ TEST(BrandAliases, BothSidesOfTheSlashTrimmedAndNoneShorterThanTwoCharacters) {
     }
 }
 
-TEST(BrandAliases, AnAsciiAliasIsNotFoundInsideALongerRunOfLetters) {
+TEST(BrandAliasesTest, asciiAlias_isNotFoundInsideALongerRunOfLetters) {
     struct Case {
         std::string_view word;
         std::string_view alias;
@@ -63,7 +63,7 @@ TEST(BrandAliases, AnAsciiAliasIsNotFoundInsideALongerRunOfLetters) {
     }
 }
 
-TEST(BrandList, FindsThePageBrandsInWords) {
+TEST(BrandListTest, pageBrands_areFoundInWords) {
     const SearchPage page = readFixturePage("results-page.html");
     ASSERT_TRUE(page.brandEntries.has_value());
     const BrandList brands(*page.brandEntries);
@@ -84,7 +84,7 @@ TEST(BrandList, FindsThePageBrandsInWords) {
     }
 }
 
-TEST(BrandList, TheLongestAliasWinsAndTheEarlierEntryOnATie) {
+TEST(BrandListTest, longestAlias_winsAndTheEarlierEntryOnATie) {
     const BrandList brands({"南方", "NANFANG BLACK SESAME/南方黑芝麻", "SESAME", "XIAOMI/小米", "小米"});
     const std::pair<std::string_view, BrandMatch> cases[] = {
         {"南方黑芝麻糊", {"NANFANG BLACK SESAME/南方黑芝麻", "南方黑芝麻"}},
@@ -99,7 +99,7 @@ TEST(BrandList, TheLongestAliasWinsAndTheEarlierEntryOnATie) {
     }
 }
 
-TEST(BrandList, OwnBrandsAreNeverFlaggedAndNotBrandsAreRemoved) {
+TEST(BrandListTest, ownBrands_areNeverFlaggedAndNotBrandsAreRemoved) {
     const std::vector<std::string> entries = {"NANFANG BLACK SESAME/南方黑芝麻", "XIAOMI/小米", "五谷磨房",
                                               "nike/耐克", "NIKE/耐克", "Nike/耐克 "};
     const BrandList brands(entries, {"南方黑芝麻"}, {"小米", "五谷磨房"});

@@ -75,7 +75,7 @@ const std::vector<PageCase> &pageCases() {
     return cases;
 }
 
-TEST(WordFigures, EveryFigureOfThePagesAgainstHandComputedValues) {
+TEST(WordFiguresTest, everyFigureOfThePages_matchesHandComputedValues) {
     std::vector<WordFigures> figures;
     std::vector<std::optional<double>> raw;
     for (const PageCase &c : pageCases()) {
@@ -94,7 +94,7 @@ TEST(WordFigures, EveryFigureOfThePagesAgainstHandComputedValues) {
     EXPECT_EQ(wordFigureHeaders().size(), pageCases()[0].cells.size());
 }
 
-TEST(WordFigures, WithoutAListingCountThereIsNoBlueOceanIndex) {
+TEST(WordFiguresTest, blueOceanIndex_isNoneWithoutAListingCount) {
     SearchPage page;
     page.items.push_back({.nid = "1", .priceCents = 100, .salesText = "5人付款"});
     const WordFigures f = wordFigures("w", page);
@@ -105,7 +105,7 @@ TEST(WordFigures, WithoutAListingCountThereIsNoBlueOceanIndex) {
     EXPECT_EQ(scaleBlueOcean({f.blueOceanRaw, 12.5}), (std::vector<std::optional<double>>{std::nullopt, 100.0}));
 }
 
-TEST(WordFigures, ItemsWithoutAnIdAreNeverTakenForRepeats) {
+TEST(WordFiguresTest, itemsWithoutAnId_areNeverTakenForRepeats) {
     SearchPage page;
     page.items = {{.nid = "", .salesText = "3人付款"}, {.nid = "", .salesText = "4人付款"},
                   {.nid = "", .p4p = true},           {.nid = "", .detailUrl = "//click.simba.taobao.com/x"}};
@@ -117,7 +117,7 @@ TEST(WordFigures, ItemsWithoutAnIdAreNeverTakenForRepeats) {
     EXPECT_EQ(f.topThreeShopShare, 0.0); // no item names its shop
 }
 
-TEST(WordFigures, ListingsAreTheOrganicItemsInPageOrder) {
+TEST(WordFiguresTest, listings_areTheOrganicItemsInPageOrder) {
     const std::vector<ListingRow> rows = listingRows("黑芝麻糊", readFixturePage("results-page.html"));
     std::vector<Cells> cells;
     for (const ListingRow &row : rows)
@@ -144,7 +144,7 @@ TEST(WordFigures, ListingsAreTheOrganicItemsInPageOrder) {
     EXPECT_TRUE(listingRows("w", readFixturePage("no-results.html")).empty());
 }
 
-TEST(WordFigures, PercentilesAreLinearBetweenRanks) {
+TEST(WordFiguresTest, percentiles_areLinearBetweenRanks) {
     struct Case {
         std::vector<long long> sorted;
         std::optional<long long> p25, p50, p75;
@@ -165,7 +165,7 @@ TEST(WordFigures, PercentilesAreLinearBetweenRanks) {
     }
 }
 
-TEST(WordFigures, BlueOceanScaleMakesTheLargest100) {
+TEST(WordFiguresTest, blueOceanScale_makesTheLargest100) {
     const std::vector<std::optional<double>> none;
     EXPECT_EQ(scaleBlueOcean(none), none);
     EXPECT_EQ(scaleBlueOcean({0.0, 0.0, std::nullopt}),
@@ -174,7 +174,7 @@ TEST(WordFigures, BlueOceanScaleMakesTheLargest100) {
     EXPECT_EQ(scaleBlueOcean({3.0, 8.0, 8.0 / 3}), (std::vector<std::optional<double>>{37.5, 100.0, 33.3}));
 }
 
-TEST(WordFigures, AdvertisementsByTheClickHost) {
+TEST(WordFiguresTest, advertisements_areToldByTheClickHost) {
     const std::pair<std::string_view, bool> cases[] = {
         {"//click.simba.taobao.com/cc_im?p=1", true},
         {"https://click.simba.taobao.com/cc_im", true},
@@ -192,7 +192,7 @@ TEST(WordFigures, AdvertisementsByTheClickHost) {
     }
 }
 
-TEST(WordFigures, CellTexts) {
+TEST(WordFiguresTest, cellTexts_showCentsAndOneDecimal) {
     EXPECT_EQ(centsText(0), "0.00");
     EXPECT_EQ(centsText(5), "0.05");
     EXPECT_EQ(centsText(123456789), "1234567.89");

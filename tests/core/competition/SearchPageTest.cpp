@@ -26,7 +26,7 @@ void PrintTo(const ItemKey &k, std::ostream *out) {
          << (k.tmall ? " tmall" : "") << " shop " << k.shopId << " '" << k.salesText << "'";
 }
 
-TEST(SearchPageReader, ReadsTheItemsTraceCountsAndBrandsOfAResultsPage) {
+TEST(SearchPageReaderTest, resultsPage_givesItsItemsTraceCountsAndBrands) {
     const SearchPage page = readFixturePage("results-page.html");
     std::vector<ItemKey> keys;
     for (const PageItem &item : page.items)
@@ -73,7 +73,7 @@ TEST(SearchPageReader, ReadsTheItemsTraceCountsAndBrandsOfAResultsPage) {
                                                            "五谷磨房", "Nike/耐克", "A/阿"}));
 }
 
-TEST(SearchPageReader, FieldsOfAnotherTypeGiveWhatTheyCanAndEmptyForTheRest) {
+TEST(SearchPageReaderTest, fieldsOfAnotherType_giveWhatTheyCanAndEmptyForTheRest) {
     const SearchPage page = readFixturePage("odd-types.html");
     ASSERT_EQ(page.items.size(), 4u); // the entry that is no object is left out
     const PageItem &numbers = page.items[0];
@@ -106,7 +106,7 @@ TEST(SearchPageReader, FieldsOfAnotherTypeGiveWhatTheyCanAndEmptyForTheRest) {
     EXPECT_EQ(page.brandEntries, std::vector<std::string>{"甲乙"});
 }
 
-TEST(SearchPageReader, APageWithoutResultsReadsAsEmpty) {
+TEST(SearchPageReaderTest, pageWithoutResults_readsAsEmpty) {
     const SearchPage page = readFixturePage("no-results.html");
     EXPECT_TRUE(page.items.empty());
     EXPECT_EQ(page.trace.totalHits, 0);
@@ -114,7 +114,7 @@ TEST(SearchPageReader, APageWithoutResultsReadsAsEmpty) {
     EXPECT_EQ(page.brandEntries, std::nullopt);
 }
 
-TEST(SearchPageReader, TellsVerificationPagesAndBrokenConfigsApart) {
+TEST(SearchPageReaderTest, verificationPagesAndBrokenConfigs_areToldApart) {
     struct Case {
         std::string what;
         std::string html;
@@ -142,7 +142,7 @@ TEST(SearchPageReader, TellsVerificationPagesAndBrokenConfigsApart) {
     EXPECT_NE(describe(noConfig), describe(SearchPageError{SearchPageErrorKind::TooLarge, {}}));
 }
 
-TEST(SearchPageReader, ReadsAPageOfEightMegabytesAndRefusesALargerOne) {
+TEST(SearchPageReaderTest, pageOfEightMegabytes_isRead_andALargerOneRefused) {
     const std::string config = "<script>g_page_config = {\"mods\":{\"pager\":{\"data\":{\"totalCount\":\"7\"}}}};";
     std::string page = config + std::string(kMaxSearchPageBytes - config.size() - 9, ' ') + "</script>";
     ASSERT_EQ(page.size(), 8u * 1024 * 1024);
@@ -155,7 +155,7 @@ TEST(SearchPageReader, ReadsAPageOfEightMegabytesAndRefusesALargerOne) {
     EXPECT_EQ(larger.error().kind, SearchPageErrorKind::TooLarge);
 }
 
-TEST(PageConfigLocation, EndsAtTheMatchingBraceOutsideStrings) {
+TEST(PageConfigLocationTest, pageConfig_endsAtTheMatchingBraceOutsideStrings) {
     struct Case {
         std::string html;
         std::string json; // "" when not found
@@ -182,7 +182,7 @@ TEST(PageConfigLocation, EndsAtTheMatchingBraceOutsideStrings) {
     }
 }
 
-TEST(PageTexts, SalesCountsOfEveryFormTheMarketplaceWrites) {
+TEST(PageTextsTest, salesCounts_areReadInEveryFormTheMarketplaceWrites) {
     const std::pair<std::string_view, std::optional<long long>> cases[] = {
         {"7261人付款", 7261},     {"1.2万+人付款", 12000}, {"3千+人付款", 3000},
         {"100+人付款", 100},      {"1000+人收货", 1000},   {"月销 500", 500},
@@ -197,7 +197,7 @@ TEST(PageTexts, SalesCountsOfEveryFormTheMarketplaceWrites) {
     }
 }
 
-TEST(PageTexts, PricesInCents) {
+TEST(PageTextsTest, prices_areReadInCents) {
     const std::pair<std::string_view, std::optional<long long>> cases[] = {
         {"39.90", 3990}, {"39.9", 3990},  {"59", 5900},          {"200-600", 20000},
         {"0.01", 1},     {"1.005", 101},  {"1.0049", 100},       {"¥ 1,299.5", 129950},
